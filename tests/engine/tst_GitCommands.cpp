@@ -1,0 +1,470 @@
+// Mutating commands against real repositories: the argument list each one runs and its effect.
+#include "GitRecorder.h"
+#include "engine/GitService.h"
+#include "settings/AppSettings.h"
+#include "support/AwaitTask.h"
+#include "support/RepoFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvane;
+
+namespace {
+
+template <typename T> std::optional<GitError> errorOf(QCoro::Task<T> task) {
+    try {
+        test::await(std::move(task));
+    } catch (const GitError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// Points the temporary folder at a fresh directory for one test, so leftovers can be counted.
+class ScopedTempDir {
+public:
+    ScopedTempDir() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
+    explicit ScopedTempDir(const QString& path) : m_old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", path.toUtf8());
+    }
+    ~ScopedTempDir() {
+        if (m_old.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_old);
+    }
+    QStringList entries() const {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+} // namespace
+
+class TestGitCommands : public QObject {
+    Q_OBJECT
+
+    test::TestEnvironment m_environment;
+
+private Q_SLOTS:
+    void cleanup() {
+        AppSettings::remove(SettingsKey::enforceNoreplyEmail);
+        AppSettings::remove(SettingsKey::noreplyEmail);
+    }
+
+    void unstageResetsBothSidesOfRename() {
+        test::RepoFixture repo;
+        repo.writeFile(QStringLiteral("old.txt"), "x\n");
+        repo.writeFile(QStringLiteral("-dash.txt"), "d\n");
+        repo.commitAll(QStringLiteral("base"));
+        repo.git({"mv", "old.txt", "new.txt"});
+        repo.writeFile(QStringLiteral("-dash.txt"), "d2\n");
+        repo.git({"add", "--", "-dash.txt"});
+
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.unstage(QStringLiteral("new.txt"), QStringLiteral("old.txt")));
+        test::await(git.unstage(QStringLiteral("-dash.txt")));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"reset", "HEAD", "--", "old.txt", "new.txt"},
+                                     {"reset", "HEAD", "--", "-dash.txt"}}));
+        QString status;
+        repo.gitStatus({"status", "--porcelain"}, &status);
+        QCOMPARE(status, QStringLiteral("M -dash.txt\n D old.txt\n?? new.txt"));
+    }
+
+    void commitWritesNoreplyAddressFirst() {
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        AppSettings::setEnforceNoreplyEmail(true);
+        AppSettings::setNoreplyEmail(QStringLiteral("123+me@users.noreply.github.com"));
+        repo.writeFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({"add", "a.txt"});
+
+        // Let the repository's configuration decide the address, as it does for users.
+        const QByteArray authorEmail = qgetenv("GIT_AUTHOR_EMAIL");
+        const QByteArray committerEmail = qgetenv("GIT_COMMITTER_EMAIL");
+        qunsetenv("GIT_AUTHOR_EMAIL");
+        qunsetenv("GIT_COMMITTER_EMAIL");
+        const auto restore = qScopeGuard([&] {
+            qputenv("GIT_AUTHOR_EMAIL", authorEmail);
+            qputenv("GIT_COMMITTER_EMAIL", committerEmail);
+        });
+        test::GitRecorder recorder;
+        test::await(GitService(repo.path()).commit(QStringLiteral("Subject\n\nBody")));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"config", "user.email", "123+me@users.noreply.github.com"},
+                                     {"commit", "-m", "Subject\n\nBody"}}));
+        QCOMPARE(repo.git({"log", "-1", "--format=%ae%n%B"}),
+                 QStringLiteral("123+me@users.noreply.github.com\nSubject\n\nBody"));
+        QCOMPARE(repo.git({"config", "--local", "user.email"}),
+                 QStringLiteral("123+me@users.noreply.github.com"));
+
+        // With the rule on but no address there is nothing to write.
+        AppSettings::setNoreplyEmail(QString());
+        repo.writeFile(QStringLiteral("b.txt"), "b\n");
+        repo.git({"add", "b.txt"});
+        recorder.clear();
+        test::await(GitService(repo.path()).commitWithMessage(QStringLiteral("again")));
+        QCOMPARE(recorder.calls(), (QList<QStringList>{{"commit", "-m", "again"}}));
+
+        AppSettings::setEnforceNoreplyEmail(false);
+        AppSettings::setNoreplyEmail(QStringLiteral("x@users.noreply.github.com"));
+        recorder.clear();
+        QVERIFY(errorOf(GitService(repo.path()).commit(QStringLiteral("nothing staged"))));
+        QCOMPARE(recorder.calls(), (QList<QStringList>{{"commit", "-m", "nothing staged"}}));
+    }
+
+    void failingConfigPreventsCommit() {
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        repo.writeFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({"add", "a.txt"});
+        // A stale lock makes git refuse to write the configuration.
+        repo.writeFile(QStringLiteral(".git/config.lock"), "");
+        AppSettings::setEnforceNoreplyEmail(true);
+        AppSettings::setNoreplyEmail(QStringLiteral("me@users.noreply.github.com"));
+        const QString before = repo.head();
+        const auto error = errorOf(GitService(repo.path()).commit(QStringLiteral("blocked")));
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(QStringLiteral("lock")), qPrintable(error->message()));
+        QCOMPARE(repo.head(), before);
+    }
+
+    void popCommitReturnsTrimmedMessage() {
+        test::RepoFixture repo;
+        const QString base = repo.commitAll(QStringLiteral("base"));
+        repo.writeFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({"add", "a.txt"});
+        repo.git({"commit", "-q", "--cleanup=verbatim", "-m", "Subject\n\nBody\n\n"});
+        QCOMPARE(repo.git({"log", "-1", "--format=%B"}).endsWith("Body"), true);
+
+        test::GitRecorder recorder;
+        QCOMPARE(test::await(GitService(repo.path()).popCommit()),
+                 QStringLiteral("Subject\n\nBody"));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"log", "-1", "--format=%B"}, {"reset", "--soft", "HEAD~1"}}));
+        QCOMPARE(repo.head(), base);
+        QString status;
+        repo.gitStatus({"status", "--porcelain"}, &status);
+        QCOMPARE(status, QStringLiteral("A  a.txt"));
+
+        // The root commit has no parent to go back to: the message was read, the reset fails.
+        QVERIFY(errorOf(GitService(repo.path()).popCommit()));
+        QCOMPARE(repo.head(), base);
+
+        test::RepoFixture empty;
+        recorder.clear();
+        QVERIFY(errorOf(GitService(empty.path()).popCommit()));
+        QCOMPARE(recorder.calls().size(), 1);
+    }
+
+    void remoteBranches() {
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        const QString origin = repo.addBareOrigin();
+        repo.git({"push", "-q", "origin", "HEAD:refs/heads/topic"});
+        repo.git({"fetch", "-q", "origin"});
+
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.checkoutRemote(QStringLiteral("origin/topic"), QStringLiteral("local")));
+        QCOMPARE(repo.git({"branch", "--show-current"}), QStringLiteral("local"));
+        test::await(git.deleteRemoteBranch(QStringLiteral("topic")));
+        QCOMPARE(recorder.calls(), (QList<QStringList>{{"checkout", "-b", "local", "origin/topic"},
+                                                       {"push", "origin", "--delete", "topic"}}));
+        QCOMPARE(repo.git({"branch", "--list", "topic"}, origin), QString());
+        QVERIFY(errorOf(git.deleteRemoteBranch(QStringLiteral("topic"))));
+    }
+
+    void mergeWithAndWithoutCommit() {
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        repo.git({"checkout", "-q", "-b", "feature"});
+        repo.writeFile(QStringLiteral("f.txt"), "f\n");
+        const QString feature = repo.commitAll(QStringLiteral("feature"));
+        repo.git({"checkout", "-q", "main"});
+        const QString main = repo.head();
+
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.merge(QStringLiteral("feature"), true));
+        QCOMPARE(repo.head(), main);
+        QCOMPARE(repo.git({"rev-parse", "MERGE_HEAD"}), feature);
+        repo.git({"merge", "--abort"});
+
+        const QString output = test::await(git.merge(QStringLiteral("feature"), false));
+        QVERIFY2(output.contains(QStringLiteral("f.txt")), qPrintable(output));
+        QCOMPARE(repo.git({"log", "-1", "--format=%P"}), main + " " + feature);
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"merge", "--no-ff", "--no-commit", "feature"},
+                                     {"merge", "--no-ff", "feature"}}));
+    }
+
+    void tagsLightweightAndAnnotated() {
+        test::RepoFixture repo;
+        const QString first = repo.commitAll(QStringLiteral("first"));
+        repo.commitAll(QStringLiteral("second"));
+
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.createTag(QStringLiteral("light"), QString()));
+        test::await(git.createTag(QStringLiteral("plain")));
+        test::await(git.createTag(QStringLiteral("v1.0"), QStringLiteral("Release"), first));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"tag", "light"},
+                                     {"tag", "plain"},
+                                     {"tag", "-a", "v1.0", "-m", "Release", first}}));
+        QCOMPARE(repo.git({"cat-file", "-t", "light"}), QStringLiteral("commit"));
+        QCOMPARE(repo.git({"cat-file", "-t", "v1.0"}), QStringLiteral("tag"));
+        QCOMPARE(repo.git({"rev-parse", "v1.0^{commit}"}), first);
+        QCOMPARE(repo.git({"rev-parse", "light"}), repo.head());
+        QVERIFY(errorOf(git.createTag(QStringLiteral("light"))));
+    }
+
+    void worktreesAddAndRemove() {
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        repo.git({"branch", "existing"});
+        const QString both = repo.siblingPath(QStringLiteral("both"));
+        const QString onBranch = repo.siblingPath(QStringLiteral("on branch"));
+        const QString detached = repo.siblingPath(QStringLiteral("detached"));
+
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.worktreeAdd(both, QStringLiteral("existing"), QStringLiteral("fresh")));
+        test::await(git.worktreeAdd(onBranch, QStringLiteral("existing"), QString()));
+        test::await(git.worktreeAdd(detached));
+        QCOMPARE(repo.git({"branch", "--show-current"}, both), QStringLiteral("fresh"));
+        QCOMPARE(repo.git({"branch", "--show-current"}, onBranch), QStringLiteral("existing"));
+
+        // An untracked file makes the plain removal refuse.
+        QFile dirty(detached + "/dirty.txt");
+        QVERIFY(dirty.open(QIODevice::WriteOnly));
+        dirty.close();
+        QVERIFY(errorOf(git.worktreeRemove(detached, false)));
+        test::await(git.worktreeRemove(detached, true));
+        QVERIFY(!QFileInfo::exists(detached));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"worktree", "add", "-b", "fresh", both},
+                                     {"worktree", "add", onBranch, "existing"},
+                                     {"worktree", "add", detached},
+                                     {"worktree", "remove", detached},
+                                     {"worktree", "remove", "--force", detached}}));
+    }
+
+    void stripsCredentialsOnlyFromGitHubHttps_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected"); // empty: left alone
+        QTest::newRow("user and token")
+            << QStringLiteral("https://me:ghp_secret@github.com/owner/repo.git")
+            << QStringLiteral("https://github.com/owner/repo.git");
+        QTest::newRow("token as user") << QStringLiteral("https://ghp_x@github.com/o/r")
+                                       << QStringLiteral("https://github.com/o/r");
+        QTest::newRow("port query and fragment dropped")
+            << QStringLiteral("https://u:p@github.com:443/o/r.git?x=1#f")
+            << QStringLiteral("https://github.com/o/r.git");
+        QTest::newRow("no credentials")
+            << QStringLiteral("https://github.com/o/r.git") << QString();
+        QTest::newRow("ssh") << QStringLiteral("ssh://git@github.com/o/r.git") << QString();
+        QTest::newRow("scp-like") << QStringLiteral("git@github.com:o/r.git") << QString();
+        QTest::newRow("other host")
+            << QStringLiteral("https://u:p@gitlab.com/o/r.git") << QString();
+        QTest::newRow("plain http") << QStringLiteral("http://u:p@github.com/o/r.git") << QString();
+        QTest::newRow("look-alike host")
+            << QStringLiteral("https://u:p@github.com.evil/o/r") << QString();
+    }
+    void stripsCredentialsOnlyFromGitHubHttps() {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        test::RepoFixture repo;
+        repo.git({"remote", "add", "origin", url});
+        test::GitRecorder recorder;
+        const bool rewritten = test::await(GitService(repo.path()).stripCredentialsFromOriginURL());
+        QCOMPARE(rewritten, !expected.isEmpty());
+        const QList<QStringList> calls = recorder.calls();
+        QCOMPARE(calls.value(0), (QStringList{"remote", "get-url", "origin"}));
+        if (expected.isEmpty()) {
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(repo.git({"remote", "get-url", "origin"}), url);
+        } else {
+            QCOMPARE(calls.value(1), (QStringList{"remote", "set-url", "origin", expected}));
+            QCOMPARE(repo.git({"remote", "get-url", "origin"}), expected);
+        }
+    }
+
+    void stripCredentialsWithoutOrigin() {
+        test::RepoFixture repo;
+        QVERIFY(!test::await(GitService(repo.path()).stripCredentialsFromOriginURL()));
+    }
+
+    void patchesStageUnstageAndDiscard() {
+        test::RepoFixture repo;
+        repo.writeFile(QStringLiteral("-dash.txt"), "one\ntwo\nthree\n");
+        repo.commitAll(QStringLiteral("base"));
+        repo.writeFile(QStringLiteral("-dash.txt"), "one\nTWO\nthree\n");
+        const QString patch = repo.git({"diff", "--", "-dash.txt"}) + "\n";
+
+        ScopedTempDir temp;
+        test::GitRecorder recorder;
+        GitService git(repo.path());
+        test::await(git.applyPatch(patch));
+        QCOMPARE(repo.git({"diff", "--cached", "--", "-dash.txt"}) + "\n", patch);
+        test::await(git.unapplyPatch(patch));
+        QCOMPARE(repo.git({"diff", "--cached"}), QString());
+        test::await(git.discardPatch(patch));
+        QCOMPARE(repo.readFile(QStringLiteral("-dash.txt")), QByteArray("one\ntwo\nthree\n"));
+        QCOMPARE(temp.entries(), QStringList());
+
+        const QList<QStringList> calls = recorder.calls();
+        QCOMPARE(calls.size(), 3);
+        const QRegularExpression name(
+            QStringLiteral("^gitclient_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                           "[0-9A-F]{12}\\.patch$"));
+        QStringList files;
+        for (const QStringList& call : calls) {
+            const QFileInfo file(call.last());
+            QCOMPARE(file.absolutePath(), temp.path());
+            QVERIFY2(name.match(file.fileName()).hasMatch(), qPrintable(file.fileName()));
+            files.append(file.fileName());
+        }
+        QCOMPARE(calls[0].mid(0, 3), (QStringList{"apply", "--cached", "--"}));
+        QCOMPARE(calls[1].mid(0, 4), (QStringList{"apply", "--cached", "--reverse", "--"}));
+        QCOMPARE(calls[2].mid(0, 3), (QStringList{"apply", "--reverse", "--"}));
+        files.removeDuplicates();
+        QCOMPARE(files.size(), 3);
+    }
+
+    void stalePatchFailsWithGitsTextAndLeavesNoFile() {
+        test::RepoFixture repo;
+        repo.writeFile(QStringLiteral("a.txt"), "one\ntwo\n");
+        repo.commitAll(QStringLiteral("base"));
+        repo.writeFile(QStringLiteral("a.txt"), "one\n2\n");
+        const QString patch = repo.git({"diff"}) + "\n";
+        repo.writeFile(QStringLiteral("a.txt"), "something else\n");
+
+        ScopedTempDir temp;
+        const auto error = errorOf(GitService(repo.path()).discardPatch(patch));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GitError::Kind::Command);
+        QVERIFY2(error->message().startsWith(QStringLiteral("error: patch failed: a.txt")),
+                 qPrintable(error->message()));
+        QCOMPARE(temp.entries(), QStringList());
+        QCOMPARE(repo.readFile(QStringLiteral("a.txt")), QByteArray("something else\n"));
+    }
+
+    void unwritablePatchRunsNoGit_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("missing folder") << QStringLiteral("missing/folder");
+        QTest::newRow("folder is a file") << QStringLiteral("file");
+    }
+    void unwritablePatchRunsNoGit() {
+        QFETCH(QString, folder);
+        test::RepoFixture repo;
+        repo.commitAll(QStringLiteral("base"));
+        QTemporaryDir holder;
+        QFile file(holder.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        test::GitRecorder recorder;
+        ScopedTempDir temp(holder.filePath(folder));
+        const auto error = errorOf(GitService(repo.path()).applyPatch(QStringLiteral("x")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GitError::Kind::Other);
+        QVERIFY(!error->message().isEmpty());
+        QCOMPARE(recorder.calls(), QList<QStringList>());
+    }
+
+    void gitignoreLines_data() {
+        QTest::addColumn<QByteArray>("before"); // "<none>": no file
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("missing file")
+            << QByteArray("<none>") << QStringLiteral("build/") << QByteArray("build/\n");
+        QTest::newRow("empty file")
+            << QByteArray("") << QStringLiteral("*.o") << QByteArray("*.o\n");
+        QTest::newRow("no final line feed")
+            << QByteArray("a") << QStringLiteral("b") << QByteArray("a\nb\n");
+        QTest::newRow("final line feed")
+            << QByteArray("a\n") << QStringLiteral("b") << QByteArray("a\nb\n");
+        QTest::newRow("already there")
+            << QByteArray("a\nb") << QStringLiteral("b") << QByteArray("a\nb");
+        QTest::newRow("CRLF lines")
+            << QByteArray("a\r\nb\r\n") << QStringLiteral("a") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no trimming")
+            << QByteArray(" b\n") << QStringLiteral("b") << QByteArray(" b\nb\n");
+        QTest::newRow("case-sensitive")
+            << QByteArray("B\n") << QStringLiteral("b") << QByteArray("B\nb\n");
+        QTest::newRow("ends with carriage return")
+            << QByteArray("a\r") << QStringLiteral("b") << QByteArray("a\r\nb\n");
+        QTest::newRow("non-UTF-8 content kept")
+            << QByteArray("caf\xe9\n") << QStringLiteral("x") << QByteArray("caf\xe9\nx\n");
+    }
+    void gitignoreLines() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, pattern);
+        QFETCH(QByteArray, after);
+        test::RepoFixture repo;
+        if (before != "<none>")
+            repo.writeFile(QStringLiteral(".gitignore"), before);
+        GitService git(repo.path());
+        test::await(git.addToGitignore(pattern));
+        QCOMPARE(repo.readFile(QStringLiteral(".gitignore")), after);
+        test::await(git.addToGitignore(pattern));
+        QCOMPARE(repo.readFile(QStringLiteral(".gitignore")), after);
+    }
+
+    void gitignoreWriteFailure() {
+        QTemporaryDir holder;
+        const auto error = errorOf(GitService(holder.filePath(QStringLiteral("gone")))
+                                       .addToGitignore(QStringLiteral("x")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GitError::Kind::Other);
+    }
+
+    void addRemoteAndClone() {
+        test::RepoFixture repo;
+        const QString head = repo.commitAll(QStringLiteral("base"));
+        const QString origin = repo.addBareOrigin();
+        test::RepoFixture target(QStringLiteral("target"));
+
+        test::GitRecorder recorder;
+        test::await(GitService::addRemote(QStringLiteral("upstream"), origin, target.path()));
+        QCOMPARE(target.git({"remote", "get-url", "upstream"}), origin);
+        const auto duplicate =
+            errorOf(GitService::addRemote(QStringLiteral("upstream"), origin, target.path()));
+        QVERIFY(duplicate);
+        QCOMPARE(duplicate->message(), QStringLiteral("Git command failed with exit code 3"));
+
+        const QString destination = repo.siblingPath(QStringLiteral("clones/copy one"));
+        QDir().mkpath(repo.siblingPath(QStringLiteral("clones")));
+        test::await(GitService::cloneRepo(origin, destination + "/"));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}, destination), head);
+        const auto again = errorOf(GitService::cloneRepo(origin, destination));
+        QVERIFY(again);
+        QCOMPARE(again->message(), QStringLiteral("Git command failed with exit code 128"));
+
+        const QList<QStringList> calls = recorder.calls();
+        QCOMPARE(calls.size(), 4);
+        QCOMPARE(calls[0], (QStringList{"remote", "add", "upstream", origin}));
+        QCOMPARE(calls[2], (QStringList{"clone", origin, "copy one"}));
+        const QStringList directories = recorder.directories();
+        QCOMPARE(directories[0], QFileInfo(target.path()).canonicalFilePath());
+        QCOMPARE(directories[2],
+                 QFileInfo(repo.siblingPath(QStringLiteral("clones"))).canonicalFilePath());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGitCommands)
+#include "tst_GitCommands.moc"
