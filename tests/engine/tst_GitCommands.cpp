@@ -1,6 +1,8 @@
 // Mutating commands against real repositories: the argument list each one runs and its effect.
 #include "GitRecorder.h"
+#include "engine/GitRunnerConfig.h"
 #include "engine/GitService.h"
+#include "engine/gitText.h"
 #include "settings/AppSettings.h"
 #include "support/AwaitTask.h"
 #include "support/RepoFixture.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -182,8 +185,9 @@ private Q_SLOTS:
         test::await(git.checkoutRemote(QStringLiteral("origin/topic"), QStringLiteral("local")));
         QCOMPARE(repo.git({"branch", "--show-current"}), QStringLiteral("local"));
         test::await(git.deleteRemoteBranch(QStringLiteral("topic")));
-        QCOMPARE(recorder.calls(), (QList<QStringList>{{"checkout", "-b", "local", "origin/topic"},
-                                                       {"push", "origin", "--delete", "topic"}}));
+        QCOMPARE(recorder.calls(),
+                 (QList<QStringList>{{"checkout", "-b", "local", "refs/remotes/origin/topic", "--"},
+                                     {"push", "origin", "--delete", "--end-of-options", "topic"}}));
         QCOMPARE(repo.git({"branch", "--list", "topic"}, origin), QString());
         QVERIFY(errorOf(git.deleteRemoteBranch(QStringLiteral("topic"))));
     }
@@ -207,9 +211,10 @@ private Q_SLOTS:
         const QString output = test::await(git.merge(QStringLiteral("feature"), false));
         QVERIFY2(output.contains(QStringLiteral("f.txt")), qPrintable(output));
         QCOMPARE(repo.git({"log", "-1", "--format=%P"}), main + " " + feature);
-        QCOMPARE(recorder.calls(),
-                 (QList<QStringList>{{"merge", "--no-ff", "--no-commit", "feature"},
-                                     {"merge", "--no-ff", "feature"}}));
+        QCOMPARE(
+            recorder.calls(),
+            (QList<QStringList>{{"merge", "--no-ff", "--no-commit", "--end-of-options", "feature"},
+                                {"merge", "--no-ff", "--end-of-options", "feature"}}));
     }
 
     void tagsLightweightAndAnnotated() {
@@ -266,42 +271,68 @@ private Q_SLOTS:
 
     void stripsCredentialsOnlyFromGitHubHttps_data() {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("expected"); // empty: left alone
+        QTest::addColumn<QString>("pushUrl");         // empty: none
+        QTest::addColumn<QString>("insteadOf");       // empty: no rule; else the rule's replacement
+        QTest::addColumn<QString>("expectedUrl");     // empty: left alone
+        QTest::addColumn<QString>("expectedPushUrl"); // empty: left alone
         QTest::newRow("user and token")
-            << QStringLiteral("https://me:ghp_secret@github.com/owner/repo.git")
-            << QStringLiteral("https://github.com/owner/repo.git");
-        QTest::newRow("token as user") << QStringLiteral("https://ghp_x@github.com/o/r")
-                                       << QStringLiteral("https://github.com/o/r");
+            << QStringLiteral("https://me:ghp_secret@github.com/owner/repo.git") << QString()
+            << QString() << QStringLiteral("https://github.com/owner/repo.git") << QString();
+        QTest::newRow("token as user")
+            << QStringLiteral("https://ghp_x@github.com/o/r") << QString() << QString()
+            << QStringLiteral("https://github.com/o/r") << QString();
         QTest::newRow("port query and fragment dropped")
-            << QStringLiteral("https://u:p@github.com:443/o/r.git?x=1#f")
-            << QStringLiteral("https://github.com/o/r.git");
-        QTest::newRow("no credentials")
+            << QStringLiteral("https://u:p@github.com:443/o/r.git?x=1#f") << QString() << QString()
             << QStringLiteral("https://github.com/o/r.git") << QString();
-        QTest::newRow("ssh") << QStringLiteral("ssh://git@github.com/o/r.git") << QString();
-        QTest::newRow("scp-like") << QStringLiteral("git@github.com:o/r.git") << QString();
-        QTest::newRow("other host")
-            << QStringLiteral("https://u:p@gitlab.com/o/r.git") << QString();
-        QTest::newRow("plain http") << QStringLiteral("http://u:p@github.com/o/r.git") << QString();
-        QTest::newRow("look-alike host")
-            << QStringLiteral("https://u:p@github.com.evil/o/r") << QString();
+        QTest::newRow("no credentials") << QStringLiteral("https://github.com/o/r.git") << QString()
+                                        << QString() << QString() << QString();
+        QTest::newRow("ssh") << QStringLiteral("ssh://git@github.com/o/r.git") << QString()
+                             << QString() << QString() << QString();
+        QTest::newRow("scp-like") << QStringLiteral("git@github.com:o/r.git") << QString()
+                                  << QString() << QString() << QString();
+        QTest::newRow("other host") << QStringLiteral("https://u:p@gitlab.com/o/r.git") << QString()
+                                    << QString() << QString() << QString();
+        QTest::newRow("plain http") << QStringLiteral("http://u:p@github.com/o/r.git") << QString()
+                                    << QString() << QString() << QString();
+        QTest::newRow("look-alike host") << QStringLiteral("https://u:p@github.com.evil/o/r")
+                                         << QString() << QString() << QString() << QString();
+        QTest::newRow("push URL") << QStringLiteral("https://github.com/o/r.git")
+                                  << QStringLiteral("https://me:ghp_push@github.com/o/r.git")
+                                  << QString() << QString()
+                                  << QStringLiteral("https://github.com/o/r.git");
+        QTest::newRow("both") << QStringLiteral("https://a@github.com/o/r")
+                              << QStringLiteral("https://b:c@github.com/o/p") << QString()
+                              << QStringLiteral("https://github.com/o/r")
+                              << QStringLiteral("https://github.com/o/p");
+        // The token sits in the rule, not in the origin's own values: nothing to rewrite there.
+        QTest::newRow("token in an insteadOf rule")
+            << QStringLiteral("https://github.com/o/r.git") << QString()
+            << QStringLiteral("https://ghp_rule@github.com/") << QString() << QString();
     }
     void stripsCredentialsOnlyFromGitHubHttps() {
         QFETCH(QString, url);
-        QFETCH(QString, expected);
+        QFETCH(QString, pushUrl);
+        QFETCH(QString, insteadOf);
+        QFETCH(QString, expectedUrl);
+        QFETCH(QString, expectedPushUrl);
         test::RepoFixture repo;
         repo.git({"remote", "add", "origin", url});
+        if (!pushUrl.isEmpty())
+            repo.git({"config", "remote.origin.pushurl", pushUrl});
+        if (!insteadOf.isEmpty())
+            repo.git({"config", "url." + insteadOf + ".insteadOf", "https://github.com/"});
         test::GitRecorder recorder;
         const bool rewritten = test::await(GitService(repo.path()).stripCredentialsFromOriginURL());
-        QCOMPARE(rewritten, !expected.isEmpty());
-        const QList<QStringList> calls = recorder.calls();
-        QCOMPARE(calls.value(0), (QStringList{"remote", "get-url", "origin"}));
-        if (expected.isEmpty()) {
-            QCOMPARE(calls.size(), 1);
-            QCOMPARE(repo.git({"remote", "get-url", "origin"}), url);
-        } else {
-            QCOMPARE(calls.value(1), (QStringList{"remote", "set-url", "origin", expected}));
-            QCOMPARE(repo.git({"remote", "get-url", "origin"}), expected);
-        }
+        QCOMPARE(rewritten, !expectedUrl.isEmpty() || !expectedPushUrl.isEmpty());
+        QCOMPARE(recorder.calls().value(0),
+                 (QStringList{"config", "--local", "--get-all", "remote.origin.url"}));
+        if (!rewritten)
+            QCOMPARE(recorder.calls().size(), 2); // the two reads
+        QCOMPARE(repo.git({"config", "--get-all", "remote.origin.url"}),
+                 expectedUrl.isEmpty() ? url : expectedUrl);
+        QString storedPush;
+        repo.gitStatus({"config", "--get-all", "remote.origin.pushurl"}, &storedPush);
+        QCOMPARE(storedPush, expectedPushUrl.isEmpty() ? pushUrl : expectedPushUrl);
     }
 
     void stripCredentialsWithoutOrigin() {
@@ -344,6 +375,46 @@ private Q_SLOTS:
         QCOMPARE(calls[2].mid(0, 3), (QStringList{"apply", "--reverse", "--"}));
         files.removeDuplicates();
         QCOMPARE(files.size(), 3);
+    }
+
+    void patchFilesArePrivateAndKeepTheirBytes() {
+        test::RepoFixture repo;
+        repo.writeFile(QStringLiteral("latin1.txt"), "caf\xe9\nb\n");
+        repo.commitAll(QStringLiteral("base"));
+        repo.writeFile(QStringLiteral("latin1.txt"), "caf\xe9\nB\n");
+        QString raw;
+        // The patch as git's bytes, kept lossless the way the runner hands them over.
+        QProcess diff;
+        diff.setWorkingDirectory(repo.path());
+        diff.start(QStringLiteral("/usr/bin/git"), {QStringLiteral("diff")});
+        QVERIFY(diff.waitForFinished());
+        const QByteArray bytes = diff.readAllStandardOutput();
+        QVERIFY(bytes.contains("caf\xe9"));
+        const QString patch = decodeGitBytes(bytes);
+
+        // A git in front of the real one notes the permission bits of the file it is given.
+        QTemporaryDir probeDir;
+        const QString modes = probeDir.filePath(QStringLiteral("modes"));
+        const QString script = probeDir.filePath(QStringLiteral("git"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nfor last; do :; done\nstat -c %a \"$last\" >> '" + modes.toUtf8() +
+                   "'\nexec /usr/bin/git \"$@\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        GitRunnerConfig config = GitRunnerConfig::current();
+        config.gitExecutable = script;
+        GitRunnerConfig::set(config);
+        const auto restore = qScopeGuard([] { GitRunnerConfig::set(GitRunnerConfig{}); });
+
+        ScopedTempDir temp;
+        test::await(GitService(repo.path()).applyPatch(patch));
+        QFile recorded(modes);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QCOMPARE(recorded.readAll(), QByteArray("600\n"));
+        QCOMPARE(repo.git({"diff", "--cached", "--stat"}).isEmpty(), false);
+        QCOMPARE(repo.git({"diff"}), QString());
+        QCOMPARE(temp.entries(), QStringList());
     }
 
     void stalePatchFailsWithGitsTextAndLeavesNoFile() {
@@ -431,6 +502,42 @@ private Q_SLOTS:
                                        .addToGitignore(QStringLiteral("x")));
         QVERIFY(error);
         QCOMPARE(error->kind(), GitError::Kind::Other);
+    }
+
+    void gitignoreLinkedOutOfTheRepositoryIsRefused() {
+        test::RepoFixture repo;
+        QTemporaryDir outside;
+        const QString outsideFile = outside.filePath(QStringLiteral("rules"));
+        QFile rules(outsideFile);
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("keep\n");
+        rules.close();
+        const QString ignore = QDir(repo.path()).filePath(QStringLiteral(".gitignore"));
+        GitService git(repo.path());
+
+        QVERIFY(QFile::link(outsideFile, ignore));
+        const auto error = errorOf(git.addToGitignore(QStringLiteral("x")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GitError::Kind::Other);
+        QVERIFY2(error->message().contains(QStringLiteral("outside the repository")),
+                 qPrintable(error->message()));
+        QVERIFY(rules.open(QIODevice::ReadOnly));
+        QCOMPARE(rules.readAll(), QByteArray("keep\n"));
+        rules.close();
+
+        // A dangling link could point anywhere: refused as well.
+        QVERIFY(QFile::remove(ignore));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("missing")), ignore));
+        QVERIFY(errorOf(git.addToGitignore(QStringLiteral("x"))));
+        QVERIFY(!QFileInfo::exists(outside.filePath(QStringLiteral("missing"))));
+
+        // A link to a file inside the repository is written through, and stays a link.
+        QVERIFY(QFile::remove(ignore));
+        repo.writeFile(QStringLiteral("ignore-rules"), "a\n");
+        QVERIFY(QFile::link(QStringLiteral("ignore-rules"), ignore));
+        test::await(git.addToGitignore(QStringLiteral("x")));
+        QCOMPARE(repo.readFile(QStringLiteral("ignore-rules")), QByteArray("a\nx\n"));
+        QVERIFY(QFileInfo(ignore).isSymLink());
     }
 
     void addRemoteAndClone() {
