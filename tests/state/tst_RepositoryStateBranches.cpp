@@ -444,6 +444,44 @@ private Q_SLOTS:
         QVERIFY(logMessages().last().startsWith(QStringLiteral("Merge failed: ")));
     }
 
+    // A merge that stops on conflicts is shown at once and is no failure; the branch is kept.
+    void mergeThatStopsOnConflictsIsShownAtOnce() {
+        RepoFixture repo;
+        repo.writeFile(QStringLiteral("a.txt"), "base\n");
+        repo.writeFile(QStringLiteral("b.txt"), "base\n");
+        repo.commitAll(QStringLiteral("root"));
+        repo.git({QStringLiteral("branch"), QStringLiteral("feature")});
+        repo.writeFile(QStringLiteral("a.txt"), "ours\n");
+        repo.writeFile(QStringLiteral("b.txt"), "ours\n");
+        repo.commitAll(QStringLiteral("ours"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("feature")});
+        repo.writeFile(QStringLiteral("a.txt"), "theirs\n");
+        repo.writeFile(QStringLiteral("b.txt"), "theirs\n");
+        repo.commitAll(QStringLiteral("theirs"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        const auto state = openState(repo.path());
+        await(state->refresh());
+
+        await(state->askMergeBranch(local(QStringLiteral("feature"))));
+        state->setMergeDeleteBranch(true);
+        await(state->confirmMergeBranch());
+        QCOMPARE(logMessages(),
+                 QStringList{QStringLiteral("Merge stopped on conflicts in 2 files")});
+        QCOMPARE(LogStore::shared().entries().last().level, LogLevel::Info);
+        QCOMPARE(state->operation().kind, OperationKind::Merge);
+        QCOMPARE(state->conflicts().size(), 2);
+        QCOMPARE(findChange(*state, QStringLiteral("a.txt"), false)->status,
+                 ChangeStatus::Conflict);
+        QVERIFY(hasRef(repo, QStringLiteral("refs/heads/feature")));
+
+        // Merging again is refused over the unfinished merge: a failure, in git's words.
+        await(state->askMergeBranch(local(QStringLiteral("feature"))));
+        await(state->confirmMergeBranch());
+        QVERIFY(logMessages().last().startsWith(QStringLiteral("Merge failed: ")));
+        QVERIFY(!logMessages().last().contains(QStringLiteral("exit code")));
+        QCOMPARE(LogStore::shared().entries().last().level, LogLevel::Error);
+    }
+
     void mergingARemoteBranchFetchesFirstAndSurvivesAFailedFetch() {
         RepoFixture repo;
         prepareWithOrigin(repo);
@@ -516,25 +554,35 @@ private Q_SLOTS:
         await(state->refresh());
 
         repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
-                  QStringLiteral("git@github.com:owner/repo.git")});
+                  QStringLiteral("ssh://git@localhost:22877/srv/repo.git")});
         await(state->push());
         QVERIFY(state->showPublishBranchConfirmation());
         QVERIFY(!state->isLoading());
         QCOMPARE(state->branchToPublish(), QStringLiteral("fresh"));
-        QCOMPARE(state->publishRemoteDisplay(), QStringLiteral("github.com/owner/repo"));
         const ConfirmationDialog dialog = publishBranchDialog(*state);
         QCOMPARE(dialog.title, QStringLiteral("Publish Branch?"));
         QCOMPARE(dialog.message,
                  QStringLiteral("The local branch \"fresh\" will be published to "
-                                "github.com/owner/repo and become visible to everyone who clones "
-                                "this repository."));
+                                "ssh://git@localhost:22877/srv/repo.git and become visible to "
+                                "everyone who clones this repository."));
         QCOMPARE(buttonTexts(dialog),
                  (QStringList{QStringLiteral("Cancel"), QStringLiteral("Publish")}));
 
-        repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
-                  QStringLiteral("https://github.com/owner/repo.git\n")});
-        await(state->push());
-        QCOMPARE(state->publishRemoteDisplay(), QStringLiteral("github.com/owner/repo"));
+        // Each address as configured, but for a password written into it.
+        const QList<std::pair<QString, QString>> addresses{
+            {QStringLiteral("http://localhost:28088/web"),
+             QStringLiteral("http://localhost:28088/web")},
+            {QStringLiteral("git@github.com:owner/repo.git"),
+             QStringLiteral("git@github.com:owner/repo.git")},
+            {QStringLiteral("https://me:secret@example.com:8443/a/b.git"),
+             QStringLiteral("https://me@example.com:8443/a/b.git")},
+            {QStringLiteral("/srv/git/repo.git"), QStringLiteral("/srv/git/repo.git")}};
+        for (const auto& [configured, shown] : addresses) {
+            repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                      configured});
+            await(state->push());
+            QCOMPARE(state->publishRemoteDisplay(), shown);
+        }
 
         repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                   origin});
@@ -569,15 +617,26 @@ private Q_SLOTS:
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("fresh")}, origin), head);
         QVERIFY(!state->isLoading());
 
-        // Without origin the address is unknown.
+        // Without any remote there is nothing to offer; with one under another name, that one.
         RepoFixture lonely(QStringLiteral("lonely"));
         lonely.writeFile(QStringLiteral("f.txt"), "1\n");
         lonely.commitAll(QStringLiteral("root"));
         const auto lonelyState = openState(lonely.path());
         await(lonelyState->push());
-        QCOMPARE(lonelyState->publishRemoteDisplay(), QStringLiteral("the remote"));
+        QCOMPARE(logMessages().last(),
+                 QStringLiteral("This repository has no remote. Add one with git remote add, then "
+                                "push."));
+        QVERIFY(!lonelyState->showPublishBranchConfirmation());
+        const QString upstream = lonely.siblingPath(QStringLiteral("upstream.git"));
+        lonely.git(
+            {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), upstream});
+        lonely.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("upstream"),
+                    upstream});
+        await(lonelyState->push());
+        QCOMPARE(lonelyState->publishRemoteDisplay(), upstream);
         await(lonelyState->confirmPublishBranch());
-        QVERIFY(logMessages().last().startsWith(QStringLiteral("Publish failed: ")));
+        QVERIFY(logMessages().contains(QStringLiteral("Published main to upstream")));
+        QVERIFY(hasRef(lonely, QStringLiteral("refs/heads/main"), upstream));
         QVERIFY(!lonelyState->isLoading());
 
         // A detached HEAD has no branch to publish.
@@ -628,9 +687,12 @@ private Q_SLOTS:
 
         // Both sides changed the same line: the pull stops on a conflict, which the refresh shows.
         await(button(dialog, QStringLiteral("Pull, then Push")).action());
-        QVERIFY(logMessages().last().startsWith(QStringLiteral("Pull-then-push failed: ")));
+        QCOMPARE(logMessages().last(),
+                 QStringLiteral("Pull stopped on conflicts in 1 file; nothing was pushed"));
+        QCOMPARE(LogStore::shared().entries().last().level, LogLevel::Info);
         QCOMPARE(findChange(*state, QStringLiteral("f.txt"), false)->status,
                  ChangeStatus::Conflict);
+        QCOMPARE(state->operation().kind, OperationKind::Merge);
         QVERIFY(!state->isLoading());
     }
 
@@ -703,7 +765,8 @@ private Q_SLOTS:
         QVERIFY(findChange(*state, QStringLiteral("local.txt"), true).has_value());
         state->cancelNetworkCommands();
         await(std::move(fetch));
-        QCOMPARE(logMessages().last(), QStringLiteral("Fetch failed: Cancelled"));
+        QCOMPARE(logMessages().last(), QStringLiteral("Fetch cancelled"));
+        QCOMPARE(LogStore::shared().entries().last().level, LogLevel::Info);
         QVERIFY(state->runningNetworkCommands().isEmpty());
     }
 
@@ -766,18 +829,19 @@ private Q_SLOTS:
         commit.shortHash = two.left(7);
         state->setCommitToRevert(commit);
         await(state->confirmRevertCommit());
-        QCOMPARE(logMessages().last(), QStringLiteral("Revert of ") + commit.shortHash +
-                                           QStringLiteral(" has conflicts — resolve and commit"));
+        QCOMPARE(logMessages().last(), QStringLiteral("Revert stopped on conflicts in 1 file"));
         repo.git({QStringLiteral("revert"), QStringLiteral("--abort")});
+        await(state->refresh());
 
         state->setCommitToCherryPick(commit);
         repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                   QStringLiteral("HEAD~2")});
         repo.writeFile(QStringLiteral("f.txt"), "other\n");
         repo.commitAll(QStringLiteral("other"));
+        await(state->refresh());
         await(state->confirmCherryPickCommit());
-        QCOMPARE(logMessages().last(), QStringLiteral("Cherry-pick of ") + commit.shortHash +
-                                           QStringLiteral(" has conflicts — resolve and commit"));
+        QCOMPARE(logMessages().last(),
+                 QStringLiteral("Cherry-pick stopped on conflicts in 1 file"));
     }
 };
 
